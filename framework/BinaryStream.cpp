@@ -204,7 +204,8 @@ void SplitInt32(std::int32_t value, bool littleEndian, unsigned char* bytes) {
 }  // namespace
 
 struct BinaryStream::Mapping {
-    Mapping(int descriptor, GuardSlot& guardSlot) : fd(descriptor), slot(guardSlot) {}
+    Mapping(int descriptor, GuardSlot& guardSlot, std::string openedPath)
+        : fd(descriptor), slot(guardSlot), path(std::move(openedPath)) {}
     ~Mapping() {
         ReleaseSlot(slot);
         close(fd);
@@ -221,6 +222,7 @@ struct BinaryStream::Mapping {
 
     int fd;
     GuardSlot& slot;
+    std::string path;
 };
 
 std::shared_ptr<BinaryStream> BinaryStream::Open(const std::string& path) {
@@ -228,7 +230,7 @@ std::shared_ptr<BinaryStream> BinaryStream::Open(const std::string& path) {
     // regular files are kept.
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    auto mapping = std::make_unique<Mapping>(fd, *AcquireSlot());
+    auto mapping = std::make_unique<Mapping>(fd, *AcquireSlot(), path);
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
     const int flags = fcntl(fd, F_GETFL);
@@ -293,6 +295,40 @@ std::int64_t BinaryStream::Length() {
     const std::uint64_t size = mapping_->FileSize();
     if (size != length_) Remap(size);
     return static_cast<std::int64_t>(size);
+}
+
+bool BinaryStream::PathStillNamesFile() const {
+    struct stat named {};
+    struct stat opened {};
+    if (stat(mapping_->path.c_str(), &named) != 0 || fstat(mapping_->fd, &opened) != 0) return false;
+    return opened.st_nlink > 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+bool BinaryStream::Holds(std::string_view bytes) {
+    return Compare(bytes.size(), [&](const unsigned char* file, std::size_t size) {
+        return std::memcmp(file, bytes.data(), size) == 0;
+    });
+}
+
+bool BinaryStream::HoldsZeros(std::int64_t count) {
+    if (count < 0) return false;
+    return Compare(static_cast<std::uint64_t>(count), [](const unsigned char* file, std::size_t size) {
+        return std::all_of(file, file + size, [](unsigned char byte) { return byte == 0; });
+    });
+}
+
+template <class Equal>
+bool BinaryStream::Compare(std::uint64_t count, Equal equal) {
+    const std::int64_t at = position_;
+    position_ = Advance(at, count);
+    for (;;) {
+        if (Cut()) Resync();
+        if (count == 0) return true;
+        if (!Fits(at, count, length_)) return false;
+        (void)Peek(static_cast<std::uint64_t>(at) + count - 1);  // see Peek
+        const bool same = equal(data_ + at, static_cast<std::size_t>(count));
+        if (!Cut()) return same;
+    }
 }
 
 void BinaryStream::Fetch(std::int64_t position, std::size_t count, unsigned char* out) {

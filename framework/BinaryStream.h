@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace fw {
@@ -47,6 +48,17 @@ public:
     // another program has shortened or grown the file since, later reads and
     // writes are bounded by this length.
     std::int64_t Length();
+
+    // Whether the path the stream was opened from still names the file it has
+    // open (the same device and inode) and that file is still linked into a
+    // folder: false once another program has moved, replaced or deleted it.
+    bool PathStillNamesFile() const;
+
+    // Whether the bytes from the position on equal `bytes` (or, for HoldsZeros,
+    // `count` zero bytes) and all lie inside the file. The position advances
+    // by as many bytes, as a read would.
+    bool Holds(std::string_view bytes);
+    bool HoldsZeros(std::int64_t count);
 
     // The next `count` bytes as raw bytes, with no text encoding. A count of 0
     // or below reads nothing and leaves the position where it is.
@@ -94,6 +106,10 @@ private:
     // Copies the bytes of [position, position + count) that lie inside the
     // file into `out` (which holds `count` zero bytes on entry).
     void Fetch(std::int64_t position, std::size_t count, unsigned char* out);
+    // Advances the position by `count` and tells whether those bytes lie inside
+    // the file and `equal(bytes, count)` holds for them.
+    template <class Equal>
+    bool Compare(std::uint64_t count, Equal equal);
     // Writes `count` bytes at the current position, or throws without writing.
     void Store(const unsigned char* bytes, std::size_t count);
     // After the guard cut the mapping: maps the file again at its new size.

@@ -81,6 +81,7 @@ void Tagshroud::ProtectMap(const MapEdition& edition) {
     if (!ProtectionMayWrite(length)) return;
     // One buffer serves the name test of every tag.
     std::string name;
+    written_.Start(TempData, br->LittleEndian());
     N = 0;
     while (N < TagCount) {
         ProtectTag(edition, name);
@@ -88,7 +89,7 @@ void Tagshroud::ProtectMap(const MapEdition& edition) {
         fw::RuntimeBackgroundTask();
     }
     WriteReplacementName();
-    ExpectLengthUnchanged(length);
+    ExpectWritesStand(length);
     fw::MsgBox(std::string(ProtectedReport));
     ProtectOptions()->Close();
     Control<fw::Listbox>("taglist")->DeleteAllRows();
@@ -106,10 +107,12 @@ void Tagshroud::ReadProtectionIndex(const MapEdition& edition) {
     TempData = br->ReadInt32();
 }
 
-// A damaged map is never made worse: unless every tag entry that the loop may
-// rewrite and the whole replacement name lie inside the file, nothing is
-// written. The replacement is taken from the field here only to be measured;
-// it is written from the field as it stands after the loop.
+// A damaged map is never made worse, nor a file the user no longer has at
+// the chosen path written: unless that path still names the stream's file
+// and every tag entry that the loop may rewrite and the whole replacement name
+// lie inside it, nothing is written. The replacement is taken from the field
+// here only to be measured; it is written from the field as it stands after
+// the loop.
 bool Tagshroud::ProtectionMayWrite(std::int64_t length) {
     const std::string replacement =
         ReplacementName(ProtectOptions()->Control<fw::EditField>("TagInPut")->Text());
@@ -117,12 +120,15 @@ bool Tagshroud::ProtectionMayWrite(std::int64_t length) {
         fw::MsgBox(std::string(ReplacementTooLongMessage));
         return false;
     }
-    if (!TagIndexLiesInFile(length, static_cast<std::int64_t>(replacement.size()))) {
-        fw::MsgBox(std::string(DamagedIndexMessage));
-        ProtectOptions()->Close();
-        return false;
-    }
-    return true;
+    std::string_view refusal;
+    if (!br->PathStillNamesFile())
+        refusal = MapMovedMessage;
+    else if (!TagIndexLiesInFile(length, static_cast<std::int64_t>(replacement.size())))
+        refusal = DamagedIndexMessage;
+    if (refusal.empty()) return true;
+    fw::MsgBox(std::string(refusal));
+    ProtectOptions()->Close();
+    return false;
 }
 
 // The check takes exactly the positions that the writes will use: each
@@ -142,12 +148,20 @@ bool Tagshroud::TagIndexLiesInFile(std::int64_t length, std::int64_t replacement
     return LiesInFile(lengthByte, 1 + replacementSize, length);
 }
 
-// A map that another program shortened (or grew) while it was protected may
-// have lost writes that met no fault: the last page past a new end takes
-// stores silently. Success is then not reported.
-void Tagshroud::ExpectLengthUnchanged(std::int64_t length) {
+// Another program may have changed the map while it was protected: shortened
+// or grown it (the last page past a new end takes stores silently), moved a
+// new file to its path, or rewritten it at the same length, which undoes the
+// writes made before. Success is then not reported.
+void Tagshroud::ExpectWritesStand(std::int64_t length) {
+    std::string_view fault;
     if (br->Length() != length)
-        throw fw::IOException(std::string(LengthChangedMessage));
+        fault = LengthChangedMessage;
+    else if (!br->PathStillNamesFile())
+        fault = MovedDuringProtectionMessage;
+    else if (!written_.StillReadsAsWritten(*br))
+        fault = RewrittenMessage;
+    written_.Release();
+    if (!fault.empty()) throw fw::IOException(std::string(fault));
 }
 
 // Decides tag N and protects it unless its class, its flag (in an edition

@@ -57,8 +57,14 @@ inline constexpr std::string_view ReplacementTooLongMessage =
     "The tag message can be at most 255 bytes long.";
 inline constexpr std::string_view DamagedIndexMessage =
     "This map's tag index is damaged; the map was not changed.";
+inline constexpr std::string_view MapMovedMessage =
+    "The map was moved, replaced or deleted since it was loaded; load it again.";
 inline constexpr std::string_view LengthChangedMessage =
     "Another program changed the map's length while it was being protected; the protection may be incomplete.";
+inline constexpr std::string_view RewrittenMessage =
+    "Another program rewrote the map while it was being protected; the protection may be incomplete.";
+inline constexpr std::string_view MovedDuringProtectionMessage =
+    "Another program moved, replaced or deleted the map while it was being protected; load it again and protect it.";
 
 // The name written over tag 0's name for the text typed in the dialog.
 inline std::string ReplacementName(const std::string& typed) {

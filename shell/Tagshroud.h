@@ -8,6 +8,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
+#include "mapengine/WriteRecord.h"
 
 struct MapEdition;
 
@@ -87,9 +88,13 @@ private:
     void ReadProtectionIndex(const MapEdition& edition);
     bool ProtectionMayWrite(std::int64_t length);
     bool TagIndexLiesInFile(std::int64_t length, std::int64_t replacementSize);
-    void ExpectLengthUnchanged(std::int64_t length);
+    void ExpectWritesStand(std::int64_t length);
     void ProtectTag(const MapEdition& edition, std::string& name);
     void ReadNamePointerField();
+
+    // What the running protection has written, for the check after its last
+    // write.
+    WriteRecord written_;
 };
 
 // The main window: the live one, or a new one when none is open. Being named

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -262,28 +264,95 @@ TEST_F(HostileFilesTest, MapShortenedBeforeProtectionIsNeverGrownBackNorReported
     }
 }
 
-// Another program shortens the map while it is protected, at the protection's
-// first yield (in the wipe of tag 0's name). Cut after tag 0's entry, the
-// entries still to be redirected lie past the new end and the stream refuses
-// the write; cut only in the trailer, past every write, nothing faults but the
-// map is no longer the file that was protected. Either way the error is
-// reported, "Map Protected!" is never shown, and the file is never grown back.
-TEST_F(HostileFilesTest, MapShortenedDuringProtectionIsReportedAndNeverGrownBack) {
+// The file at the listed map's path is no longer the one listed: a program
+// renamed another file over it, or deleted it. Nothing is written to the file
+// that was listed nor to the one now at the path, the user is told to load the
+// map again, and the dialog closes.
+TEST_F(HostileFilesTest, MapReplacedOrDeletedAfterListingIsNotWritten) {
+    const std::string original = SmallMap().Build();
+    const std::string other = SmallMap().MapName("other").Build();
+    const std::string moved = "The map was moved, replaced or deleted since it was loaded; load it again.";
+    struct Case {
+        const char* What;
+        std::function<void(const std::string&)> Change;
+        const std::string* AtPath;  // the bytes then at the path; nullptr: no file
+    };
+    const Case cases[] = {
+        {"replaced by a rename",
+         [&](const std::string& path) {
+             TempMap download(other);
+             ASSERT_EQ(rename(download.Path().c_str(), path.c_str()), 0);
+         },
+         &other},
+        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempMap map(original);
+        Choose(map);
+        const int listed = open(map.Path().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(listed, 0);
+        c.Change(map.Path());
+        const std::size_t before = dialogs->Messages().size();
+        Protect();
+
+        EXPECT_EQ(MessagesSince(before), std::vector<std::string>{moved});
+        EXPECT_EQ(fw::GetImplicitWindow(ProtectOptions::FrameworkClassName), nullptr);
+        std::string listedBytes(original.size() + 1, '\0');
+        listedBytes.resize(static_cast<std::size_t>(std::max<ssize_t>(
+            pread(listed, listedBytes.data(), listedBytes.size(), 0), 0)));
+        close(listed);
+        EXPECT_EQ(listedBytes, original);
+        if (c.AtPath) {
+            EXPECT_EQ(map.Bytes(), *c.AtPath);
+        }
+    }
+}
+
+// Another program changes the map while it is protected, inside one of the
+// protection's yields. Cut after tag 0's entry, the entries still to be
+// redirected lie past the new end and the stream refuses the write; cut only
+// in the trailer, past every write, nothing faults but the map is no longer
+// the file that was protected; written back at the same length (as a copy
+// over it does), it no longer holds what was written before; replaced by a
+// rename, the path names another file. Either way the error is reported,
+// "Map Protected!" is never shown, and the file is never grown back.
+TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) {
     // Enough exempt entries between the first and the last tag that the last
     // one's entry lies a whole page past a cut after the first.
+    const std::string firstName = "weapons\\pistol";
     MapBuilder builder(Edition::Full);
-    builder.MapName("cut").Tag("weap", "weapons\\pistol");
+    builder.MapName("cut").Tag("weap", firstName);
     for (int i = 0; i < 200; ++i) builder.Tag("gtam", "globals\\globals");
     builder.Tag("weap", "weapons\\rifle").Trailer(std::string(64, 't'));
     const std::string original = builder.Build();
+    const auto length = static_cast<std::int64_t>(original.size());
+    // Tag 0's turn yields once per name byte, once for its zero byte and
+    // once as it ends; its name then holds more zero bytes than the
+    // replacement covers.
+    const auto tag0Ends = static_cast<std::uint32_t>(firstName.size() + 2);
+    const auto cutTo = [](std::int64_t size) {
+        return [size](const std::string& path) { EXPECT_EQ(truncate(path.c_str(), size), 0); };
+    };
     struct Case {
         const char* What;
-        std::int64_t Size;
+        std::uint32_t AtYield;
+        std::function<void(const std::string&)> Change;
+        std::int64_t Size;  // the file's length afterwards
         const char* Reason;
     };
     const Case cases[] = {
-        {"after tag 0's entry", builder.EntryOffset(1), "would reach outside"},
-        {"in the trailer", static_cast<std::int64_t>(original.size()) - 32, "changed the map's length"},
+        {"cut after tag 0's entry", 1, cutTo(builder.EntryOffset(1)), builder.EntryOffset(1), "would reach outside"},
+        {"cut in the trailer", 1, cutTo(length - 32), length - 32, "changed the map's length"},
+        {"written back at the same length", tag0Ends,
+         [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << original; },
+         length, "rewrote the map"},
+        {"replaced by a rename", 1,
+         [&](const std::string& path) {
+             TempMap copy(original);
+             EXPECT_EQ(rename(copy.Path().c_str(), path.c_str()), 0);
+         },
+         length, "moved, replaced or deleted the map"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -292,7 +361,7 @@ TEST_F(HostileFilesTest, MapShortenedDuringProtectionIsReportedAndNeverGrownBack
         Prot()->Push();
         auto dialog = ProtectOptions();
         const std::size_t before = dialogs->Messages().size();
-        testsupport::RunAtYield(1, [&] { EXPECT_EQ(truncate(map.Path().c_str(), c.Size), 0); });
+        testsupport::RunAtYield(c.AtYield, [&] { c.Change(map.Path()); });
         dialog->Control<fw::PushButton>("PushButton1")->Push();
         ProtectOptions()->Close();  // an error leaves it open
 
