@@ -312,8 +312,13 @@ bool BinaryStream::Holds(std::string_view bytes) {
 
 bool BinaryStream::HoldsZeros(std::int64_t count) {
     if (count < 0) return false;
+    // Compared against a block of zeros, a span goes at the library's
+    // comparison speed rather than a byte at a time.
+    static constexpr unsigned char Zeros[1024] = {};
     return Compare(static_cast<std::uint64_t>(count), [](const unsigned char* file, std::size_t size) {
-        return std::all_of(file, file + size, [](unsigned char byte) { return byte == 0; });
+        for (std::size_t done = 0; done < size; done += sizeof Zeros)
+            if (std::memcmp(file + done, Zeros, std::min(sizeof Zeros, size - done)) != 0) return false;
+        return true;
     });
 }
 
