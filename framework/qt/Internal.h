@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <functional>
 #include <memory>
@@ -33,10 +34,27 @@ Window* ActingWindow();
 // it is never destroyed in the middle of the handler.
 void ReleaseLater(std::shared_ptr<const void> object);
 
-// Map bytes are shown one character per byte; program literals are UTF-8.
+// Map bytes that are valid UTF-8 are shown decoded, as the user who typed
+// them saw them; any other bytes are shown one character per byte. Either
+// way nothing is lost or replaced: an initial byte-order mark is kept as a
+// character, and a string with an invalid sequence (overlong, a surrogate,
+// cut short) falls back whole to one character per byte.
 inline QString FromBytes(std::string_view bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const auto size = static_cast<qsizetype>(bytes.size());
+    // ASCII reads the same either way, and Latin-1 is the cheaper decoding.
+    // Lists convert their rows as they paint them and most rows are ASCII,
+    // so they take this path. The bytes are ORed together, so telling costs
+    // no branch per byte.
+    unsigned char highBits = 0;
+    for (char byte : bytes) highBits |= static_cast<unsigned char>(byte);
+    if (highBits < 0x80) return QString::fromLatin1(bytes.data(), size);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), size));
+    if (!decoder.hasError()) return text;
+    return QString::fromLatin1(bytes.data(), size);
 }
+// Program literals and text the user typed are UTF-8.
 inline QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -92,15 +92,25 @@ TEST(Controls, ListRowsOfEveryHighByteComeBackExactly) {
     auto list = window->Control<fw::Listbox>("taglist");
     std::string everyHighByte;
     for (int byte = 0x80; byte <= 0xFF; ++byte) everyHighByte += static_cast<char>(byte);
-    const std::string rows[] = {everyHighByte, std::string("a\0b", 3), "", "weapons\\pistol"};
-    for (const auto& row : rows) list->AddRow(row);
+    // Valid UTF-8 is shown decoded, its byte-order mark kept; other bytes
+    // are shown one character per byte.
+    struct Row {
+        std::string bytes;
+        std::string shown;
+    };
+    const Row rows[] = {{everyHighByte, Latin1ToUtf8(everyHighByte)},
+                        {std::string("a\0b", 3), std::string("a\0b", 3)},
+                        {"", ""},
+                        {"weapons\\pistol", "weapons\\pistol"},
+                        {"\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e", "\uFEFFGr\u00FC\u00DFe"}};
+    for (const auto& row : rows) list->AddRow(row.bytes);
 
-    ASSERT_EQ(list->RowCount(), 4);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(list->RowText(i), rows[i]) << i;
-        EXPECT_EQ(sim::ShownRowText(*list, i), Latin1ToUtf8(rows[i])) << i;
+    ASSERT_EQ(list->RowCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list->RowText(i), rows[i].bytes) << i;
+        EXPECT_EQ(sim::ShownRowText(*list, i), rows[i].shown) << i;
     }
-    EXPECT_EQ(list->RowText(4), "");
+    EXPECT_EQ(list->RowText(5), "");
     EXPECT_EQ(list->RowText(-1), "");
 
     list->DeleteAllRows();
