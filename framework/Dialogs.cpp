@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "framework/FolderItem.h"
@@ -22,9 +23,11 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({detail::FromUtf8(type.FilterText())});
+        if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
         if (dialog.exec() != QDialog::Accepted) return nullptr;
         const QStringList chosen = dialog.selectedFiles();
         if (chosen.isEmpty()) return nullptr;
+        lastFolder_ = QFileInfo(chosen.first()).absolutePath();
         return std::make_shared<FolderItem>(QFile::encodeName(chosen.first()).toStdString());
     }
 
@@ -34,6 +37,11 @@ public:
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
+
+private:
+    // The folder of the file last chosen, where the next open-file dialog
+    // starts; empty until a file is chosen. It lasts for the run only.
+    QString lastFolder_;
 };
 
 std::shared_ptr<DialogProvider>& Installed() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 // The window system's event queue is not public API. Tests need it for the
 // one thing nothing else gives: input that waits in the queue the way a
@@ -389,6 +391,69 @@ std::int64_t PaintCount(Window& window) { return PaintsOf(window.GetBackend().Co
 std::int64_t RowAreaPaints(Listbox& list) {
     QTableView* view = ViewOf(list);
     return PaintsOf(view ? view->viewport() : nullptr);
+}
+
+namespace {
+// Counts the times the view's rows model tells it of inserted rows; it is the
+// view's child, and goes with it.
+class InsertionWatcher : public QObject {
+public:
+    explicit InsertionWatcher(QAbstractItemView* view) : QObject(view) {
+        connect(view->model(), &QAbstractItemModel::rowsInserted, this, [this] { ++told_; });
+    }
+    std::int64_t Told() const { return told_; }
+
+private:
+    std::int64_t told_ = 0;
+};
+}  // namespace
+
+std::int64_t RowInsertionsTold(Listbox& list) {
+    QTableView* view = ViewOf(list);
+    if (!view || !view->model()) return 0;
+    for (QObject* child : view->children())
+        if (auto* watcher = dynamic_cast<InsertionWatcher*>(child)) return watcher->Told();
+    new InsertionWatcher(view);
+    return 0;
+}
+
+namespace {
+// The dialog runs its own modal loop, which starts after the answer is
+// arranged; the answer looks for the dialog from inside that loop, and looks
+// again a little later, a bounded number of times, until it is there.
+void AnswerFileDialog(const QString& path, bool choose, const std::function<void(const std::string&)>& onOpen,
+                      int triesLeft) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) {
+        if (triesLeft > 0)
+            QTimer::singleShot(10, [=] { AnswerFileDialog(path, choose, onOpen, triesLeft - 1); });
+        return;
+    }
+    if (onOpen) onOpen(ToUtf8(dialog->directory().absolutePath()));
+    if (!choose) {
+        dialog->setDirectory(path);
+        dialog->reject();
+        return;
+    }
+    dialog->selectFile(path);
+    // What the Open button does: the file dialog's own accept, reached through
+    // its base, where it is public, checks the chosen file first.
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+void AnswerNextFileDialog(const std::string& path, bool choose, std::function<void(const std::string&)> onOpen) {
+    QTimer::singleShot(0, [path = detail::FromUtf8(path), choose, onOpen = std::move(onOpen)] {
+        AnswerFileDialog(path, choose, onOpen, 500);
+    });
+}
+}  // namespace
+
+void ChooseInNextFileDialog(const std::string& path, std::function<void(const std::string&)> onOpen) {
+    AnswerNextFileDialog(path, true, std::move(onOpen));
+}
+
+void CancelNextFileDialogIn(const std::string& folder, std::function<void(const std::string&)> onOpen) {
+    AnswerNextFileDialog(folder, false, std::move(onOpen));
 }
 
 void SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(detail::FromUtf8(text)); }

@@ -123,6 +123,16 @@ int ShownRowHeight(Listbox& list);
 int LineHeight(RectControl& control);
 // Paints of the list's rows area since the first call for this list.
 std::int64_t RowAreaPaints(Listbox& list);
+// How often the list's view has been told of rows inserted into it since
+// the first call for this list; one telling may bring any number of rows.
+std::int64_t RowInsertionsTold(Listbox& list);
+
+// Answers the next open-file dialog of the toolkit as a user would: chooses
+// the file at `path` in it and presses Open. When the dialog has opened,
+// `onOpen` is given the folder it shows, before the user acts.
+void ChooseInNextFileDialog(const std::string& path, std::function<void(const std::string& shownFolder)> onOpen);
+// The same, but the user goes to `folder` in the dialog and presses Cancel there.
+void CancelNextFileDialogIn(const std::string& folder, std::function<void(const std::string& shownFolder)> onOpen);
 
 void SetClipboardText(const std::string& text);
 std::string ClipboardText();

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "framework/Dialogs.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
 #include "framework/Menus.h"
 #include "framework/Text.h"
+#include "framework/testing/Simulate.h"
 
 namespace {
 
@@ -65,6 +72,58 @@ TEST(FolderItem, OffersNoReadOnlyStreamAndNoStreamForAMissingFile) {
     EXPECT_EQ(missing.Path(), "/nonexistent/dir/x.map");
     EXPECT_EQ(missing.OpenAsBinaryFile(true), nullptr);
     EXPECT_EQ(fw::FolderItem("/dev/null").OpenAsBinaryFile(false), nullptr);
+}
+
+TEST(OpenFileDialog, StartsInTheFolderOfTheFileLastChosenInIt) {
+    // The toolkit's dialog is shown only while no other provider is installed.
+    struct ToolkitDialogs {
+        std::shared_ptr<fw::DialogProvider> previous = fw::SetDialogProvider(nullptr);
+        ~ToolkitDialogs() { fw::SetDialogProvider(previous); }
+    } toolkit;
+    std::string pattern = testing::TempDir() + "opendialogXXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
+    // The toolkit's dialog keeps settings of its own in the user's
+    // configuration folder; here it keeps them in the test's folder.
+    struct ScopedEnvironment {
+        const char* name;
+        std::optional<std::string> previous;
+        ScopedEnvironment(const char* variable, const std::string& value) : name(variable) {
+            if (const char* old = std::getenv(name)) previous = old;
+            setenv(name, value.c_str(), 1);
+        }
+        ~ScopedEnvironment() { previous ? setenv(name, previous->c_str(), 1) : unsetenv(name); }
+    } configHome("XDG_CONFIG_HOME", (root / "config").string());
+    struct RemoveAfter {
+        std::filesystem::path folder;
+        ~RemoveAfter() { std::filesystem::remove_all(folder); }
+    } removeAfter{root};
+    const std::filesystem::path folderA = root / "a", folderB = root / "b";
+    std::filesystem::create_directory(folderA);
+    std::filesystem::create_directory(folderB);
+    std::ofstream(folderA / "one.map") << "map";
+    std::ofstream(folderB / "two.map") << "map";
+    const fw::FileType maps{"map", "GamD", "map"};
+
+    // Each step answers one dialog and gives the folder it opened in.
+    auto choose = [&](const std::filesystem::path& file) {
+        std::string shown;
+        fw::testing::ChooseInNextFileDialog(file.string(), [&](const std::string& folder) { shown = folder; });
+        const auto chosen = fw::GetOpenFolderItem(maps);
+        EXPECT_TRUE(chosen && chosen->Path() == file.string()) << file;
+        return shown;
+    };
+    auto cancelIn = [&](const std::filesystem::path& folder) {
+        std::string shown;
+        fw::testing::CancelNextFileDialogIn(folder.string(), [&](const std::string& opened) { shown = opened; });
+        EXPECT_EQ(fw::GetOpenFolderItem(maps), nullptr);
+        return shown;
+    };
+    choose(folderA / "one.map");
+    // A folder only looked into, with nothing chosen there, is not remembered.
+    EXPECT_EQ(cancelIn(folderB), folderA.string());
+    EXPECT_EQ(choose(folderB / "two.map"), folderA.string());
+    EXPECT_EQ(cancelIn(folderA), folderB.string());
 }
 
 std::shared_ptr<fw::MenuItem> Entry(const std::string& name) {
