@@ -9,7 +9,8 @@ namespace {
 // The targets: a listing at most 10 times the plain read of its bytes, a
 // protection at most 15 times; the list widget at most twice the engine
 // alone; system calls at most 2 per page touched plus a few; the event loop
-// never kept waiting for more than 50 ms.
+// never kept waiting for more than 50 ms; a yield with nothing to do at most
+// 15 ns, which a clock read or an event-loop turn on every call would exceed.
 constexpr double ListingTarget = 10;
 constexpr double ProtectionTarget = 15;
 constexpr double WidgetTarget = 2;
@@ -17,6 +18,7 @@ constexpr double WidgetTargetRows = 65535;
 constexpr double CallsPerPage = 2;
 constexpr double FixedCalls = 64;
 constexpr double LongestGapTarget = 50;
+constexpr double IdleYieldTargetNs = 15;
 
 double ToMilliseconds(const benchmark::BenchmarkReporter::Run& run) {
     const double time = run.GetAdjustedRealTime();
@@ -119,8 +121,11 @@ void SummaryReporter::SummariseWatched() const {
 }
 
 void SummaryReporter::SummariseYield() const {
-    if (const Figures* yield = Find("yield_idle"))
-        std::printf("\nyield with nothing to do: %.2f ns per call\n", yield->Median() * 1e6);
+    if (const Figures* yield = Find("yield_idle")) {
+        const double ns = yield->Median() * 1e6;
+        std::printf("\nyield with nothing to do: %.2f ns per call (target %.0f ns): %s\n", ns, IdleYieldTargetNs,
+                    Verdict(ns <= IdleYieldTargetNs));
+    }
 }
 
 void SummaryReporter::Finalize() {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "framework/BinaryStream.h"
 #include "framework/testing/Simulate.h"
+#include "mapengine/MapFormat.h"
 #include "tests/engine/MainWindowFixture.h"
 #include "tests/support/MapBuilder.h"
 #include "tests/support/StockTags.h"
@@ -162,13 +162,17 @@ TEST_F(ListingTest, DamagedTagCountListsOnlyTheEntriesTheFileHolds) {
     map.TagCountField(std::numeric_limits<std::int32_t>::max());
     const auto length = static_cast<std::int64_t>(map.Build().size());
 
-    const auto start = std::chrono::steady_clock::now();
-    List(map);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const std::uint64_t yields = testsupport::CountYields([&] { List(map); });
     EXPECT_EQ(Label(), "Tag Count: 2147483647");
     const auto rows = Rows();
     ASSERT_EQ(static_cast<std::int64_t>(rows.size()), (length - map.EntryOffset(0)) / 0x20);
     EXPECT_EQ(RowList(rows.begin(), rows.begin() + 3), (RowList{"one", "two", "three"}));
+    // A listing yields once for each name byte it reads, the zero byte
+    // included, and once for each tag, so its turns are those of the entries
+    // the file holds, not of the tags the count claims.
+    std::uint64_t mostYields = MapNameMax;
+    for (const auto& row : rows) mostYields += row.size() + 2;
+    EXPECT_LE(yields, mostYields);
     ExpectListed();
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -118,38 +117,26 @@ TEST(Controls, ListRowsOfEveryHighByteComeBackExactly) {
     EXPECT_EQ(list->RowText(0), "");
 }
 
-TEST(Controls, AListInAShownWindowTakesAFullTagIndexQuickly) {
-    auto window = Build(fwtest::Recipe().Controls([](RecipeWindow& w) {
-        w.Add<fw::Listbox>("taglist", fwtest::ListLayout(6, 38, 424, 175, "Tags:"));
-    }));
-    auto list = window->Control<fw::Listbox>("taglist");
-    ASSERT_TRUE(sim::IsShown(*window));
-
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 65535; ++i) list->AddRow("characters\\cyborg\\cyborg " + std::to_string(i));
-    sim::ProcessEvents();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-
-    EXPECT_EQ(list->RowCount(), 65535);
-    EXPECT_EQ(list->RowText(65534), "characters\\cyborg\\cyborg 65534");
-    // Appending row by row to a shown view must not cost per row what the
-    // whole list costs.
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
-}
-
-TEST(Controls, AShownListPaintsItsRowsOnceWhenTheyComeAndWhenTheyGo) {
+TEST(Controls, AShownListHearsOfItsRowsAndPaintsThemOnceWhenTheyComeAndWhenTheyGo) {
     auto window = Build(fwtest::Recipe().Controls([](RecipeWindow& w) {
         w.Add<fw::Listbox>("taglist", fwtest::ListLayout(6, 38, 424, 175, "Tags:"));
     }));
     auto list = window->Control<fw::Listbox>("taglist");
     sim::ProcessEvents();
     sim::RowAreaPaints(*list);
+    sim::RowInsertionsTold(*list);
     // A few rows fit; a full index brings the scroll bar, which narrows the
-    // rows' area, and emptying the list takes it away again.
+    // rows' area, and emptying the list takes it away again. The view hears
+    // of a fill's rows all at once, however many there are: told of them row
+    // by row, it would lay the list out once for every row.
     std::int64_t expected = 0;
+    std::int64_t fills = 0;
     for (int rows : {3, 65535, 1}) {
         for (int i = 0; i < rows; ++i) list->AddRow("weapons\\pistol\\pistol " + std::to_string(i));
         sim::ProcessEvents();
+        EXPECT_EQ(list->RowCount(), rows);
+        EXPECT_EQ(list->RowText(rows - 1), "weapons\\pistol\\pistol " + std::to_string(rows - 1));
+        EXPECT_EQ(sim::RowInsertionsTold(*list), ++fills) << rows << " rows";
         EXPECT_EQ(sim::RowAreaPaints(*list), ++expected) << rows << " rows";
         list->DeleteAllRows();
         sim::ProcessEvents();

@@ -15,8 +15,8 @@
 #include "framework/Window.h"
 #include "framework/testing/Simulate.h"
 #include "tests/framework/TestWindows.h"
-#include "tests/support/Sanitizers.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/Yields.h"
 
 namespace {
 
@@ -58,12 +58,17 @@ TEST(Yield, RepaintsButLeavesAQueuedClickForLater) {
     sim::QueueClick(*busy.window->ControlByName("Load"));
     const auto paintsBefore = sim::PaintCount(*busy.window);
 
-    YieldFor(std::chrono::milliseconds(200), [&](std::int64_t turn) {
-        if (turn % 4096 == 0) busy.Label().SetText("Tag Count: " + std::to_string(turn));
-    });
-
-    // At least one repaint per 50 ms of the loop, and the click still waits.
-    EXPECT_GE(sim::PaintCount(*busy.window) - paintsBefore, 4);
+    // Each yield that reaches the event loop once a repaint is due (16 ms
+    // after the last) repaints the changed label, and the click still waits.
+    // How often a long loop's yields get there is a benchmark target.
+    constexpr int Repaints = 4;
+    for (int repaint = 1; repaint <= Repaints; ++repaint) {
+        busy.Label().SetText("Tag Count: " + std::to_string(repaint));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        testsupport::EventLoopAtYield(1);
+        fw::RuntimeBackgroundTask();
+        EXPECT_EQ(sim::PaintCount(*busy.window) - paintsBefore, repaint);
+    }
     EXPECT_EQ(busy.clicks, 0);
     sim::ProcessEvents();
     EXPECT_EQ(busy.clicks, 1);
@@ -91,17 +96,6 @@ TEST(Yield, ACloseRequestOutsideALoopIsTaken) {
     sim::ProcessEvents();
     EXPECT_FALSE(busy.window->IsOpen());
     EXPECT_EQ(fw::GetImplicitWindow("Busy.Busy"), nullptr);
-}
-
-TEST(Yield, ACallWithNothingToDoIsNearlyFree) {
-    if (testsupport::UnderAddressSanitizer) GTEST_SKIP() << "timings mean nothing under AddressSanitizer";
-    BusyWindow busy;
-    constexpr int Calls = 20'000'000;
-    const auto start = Clock::now();
-    for (int i = 0; i < Calls; ++i) fw::RuntimeBackgroundTask();
-    const auto perCall = (Clock::now() - start) / Calls;
-    // A clock read or an event-loop turn per call would cost far more.
-    EXPECT_LT(perCall, std::chrono::nanoseconds(15));
 }
 
 TEST(Dispatch, AnExceptionFromAButtonIsReportedByNameAndTheNextClickWorks) {
