@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 
 // The linker routes each of these calls, made anywhere in the statically
 // linked code, to __wrap_<name> (--wrap in framework/CMakeLists.txt); the
@@ -33,15 +34,16 @@ int __real_munmap(void* address, size_t length);
 int __real_close(int fd);
 int __real_sigaction(int signal, const struct sigaction* action, struct sigaction* previous);
 
+// Only a call that creates a file passes a mode. O_TMPFILE holds the bits of
+// O_DIRECTORY, so a plain directory open shares some of its bits and passes
+// none.
 int __wrap_open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list rest;
-        va_start(rest, flags);
-        mode = va_arg(rest, mode_t);
-        va_end(rest);
-    }
     Count();
+    if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return __real_open(path, flags);
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = va_arg(rest, mode_t);
+    va_end(rest);
     return __real_open(path, flags, mode);
 }
 
@@ -50,15 +52,62 @@ int __wrap_fstat(int fd, struct stat* status) {
     return __real_fstat(fd, status);
 }
 
-// Every fcntl command takes at most one argument, an int or a pointer, which
-// is passed on as a pointer-sized value.
+// An fcntl command takes no argument, an int, or a pointer to a lock, an
+// owner or a hint. The argument is read as the type its caller passed and
+// passed on as that type; a command that takes none is passed on without one.
 int __wrap_fcntl(int fd, int command, ...) {
+    Count();
     va_list rest;
     va_start(rest, command);
-    void* argument = va_arg(rest, void*);
+    int result = 0;
+    switch (command) {
+    case F_GETFD:
+    case F_GETFL:
+    case F_GETOWN:
+    case F_GETSIG:
+    case F_GETLEASE:
+    case F_GETPIPE_SZ:
+    case F_GET_SEALS:
+        result = __real_fcntl(fd, command);
+        break;
+    case F_DUPFD:
+    case F_DUPFD_CLOEXEC:
+    case F_SETFD:
+    case F_SETFL:
+    case F_SETOWN:
+    case F_SETSIG:
+    case F_SETLEASE:
+    case F_NOTIFY:
+    case F_SETPIPE_SZ:
+    case F_ADD_SEALS:
+        result = __real_fcntl(fd, command, va_arg(rest, int));
+        break;
+    case F_GETLK:
+    case F_SETLK:
+    case F_SETLKW:
+    case F_OFD_GETLK:
+    case F_OFD_SETLK:
+    case F_OFD_SETLKW:
+        result = __real_fcntl(fd, command, va_arg(rest, struct flock*));
+        break;
+    case F_GETOWN_EX:
+    case F_SETOWN_EX:
+        result = __real_fcntl(fd, command, va_arg(rest, struct f_owner_ex*));
+        break;
+    case F_GET_RW_HINT:
+    case F_SET_RW_HINT:
+    case F_GET_FILE_RW_HINT:
+    case F_SET_FILE_RW_HINT:
+        result = __real_fcntl(fd, command, va_arg(rest, std::uint64_t*));
+        break;
+    default:
+        // A command newer than this list: the argument is read as the C
+        // library's own fcntl reads it, a pointer-sized value.
+        result = __real_fcntl(fd, command, va_arg(rest, void*));
+        break;
+    }
     va_end(rest);
-    Count();
-    return __real_fcntl(fd, command, argument);
+    return result;
 }
 
 void* __wrap_mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
