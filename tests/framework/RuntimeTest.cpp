@@ -23,19 +23,6 @@ namespace {
 using fwtest::Build;
 using fwtest::RecipeWindow;
 namespace sim = fw::testing;
-using Clock = std::chrono::steady_clock;
-
-// Runs the cooperative yield as a long loop does, for `duration`, calling
-// `work` on every turn.
-template <class Work>
-void YieldFor(Clock::duration duration, Work work) {
-    const auto end = Clock::now() + duration;
-    for (std::int64_t turn = 0; Clock::now() < end; ++turn) {
-        work(turn);
-        fw::RuntimeBackgroundTask();
-    }
-}
-
 struct BusyWindow {
     int clicks = 0;
     std::shared_ptr<RecipeWindow> window;
@@ -64,9 +51,7 @@ TEST(Yield, RepaintsButLeavesAQueuedClickForLater) {
     constexpr int Repaints = 4;
     for (int repaint = 1; repaint <= Repaints; ++repaint) {
         busy.Label().SetText("Tag Count: " + std::to_string(repaint));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        testsupport::EventLoopAtYield(1);
-        fw::RuntimeBackgroundTask();
+        testsupport::YieldToEventLoop();
         EXPECT_EQ(sim::PaintCount(*busy.window) - paintsBefore, repaint);
     }
     EXPECT_EQ(busy.clicks, 0);
@@ -77,10 +62,10 @@ TEST(Yield, RepaintsButLeavesAQueuedClickForLater) {
 TEST(Yield, NoCloseRequestClosesAWindowWhileALoopRuns) {
     BusyWindow busy;
     // One request waits in the window system's queue, one reaches the
-    // window during the loop; the window refuses that one.
+    // window in a yield of the loop; the window refuses that one.
     sim::QueueCloseBox(*busy.window);
     sim::PostCloseRequest(*busy.window);
-    YieldFor(std::chrono::milliseconds(60), [](std::int64_t) {});
+    testsupport::YieldToEventLoop();
     EXPECT_TRUE(busy.window->IsOpen());
     EXPECT_TRUE(sim::IsShown(*busy.window));
     EXPECT_EQ(fw::GetImplicitWindow("Busy.Busy"), busy.window);

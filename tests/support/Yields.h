@@ -28,14 +28,25 @@ std::uint64_t CountYields(Run&& run) {
 // Makes the `turns`-th yield from now the one that goes to the event loop.
 inline void EventLoopAtYield(std::uint32_t turns) { fw::detail::yieldCountdown = turns; }
 
+// A yield lets the event loop run only when a repaint is due (every 16 ms);
+// this waits that long out.
+inline void WaitUntilRepaintIsDue() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
 // Runs `work` inside the `turns`-th yield from now, as the event loop runs
-// whatever waits for it there. A yield lets the loop run only when a repaint
-// is due (every 16 ms), so that long is waited out first; nothing may process
-// events between this and the run that yields.
+// whatever waits for it there. Nothing may process events between this and
+// the run that yields.
 inline void RunAtYield(std::uint32_t turns, std::function<void()> work) {
     fw::testing::PostToEventLoop(std::move(work));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntilRepaintIsDue();
     EventLoopAtYield(turns);
+}
+
+// One yield that goes to the event loop, as a long loop's does once a
+// repaint is due.
+inline void YieldToEventLoop() {
+    WaitUntilRepaintIsDue();
+    EventLoopAtYield(1);
+    fw::RuntimeBackgroundTask();
 }
 
 }  // namespace testsupport
