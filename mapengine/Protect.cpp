@@ -20,7 +20,6 @@
 namespace {
 
 using maparith::Add32;
-using maparith::Sub32;
 using maparith::ToPosition;
 
 constexpr std::int64_t Int32Size = 4;
@@ -144,7 +143,7 @@ bool Tagshroud::TagIndexLiesInFile(std::int64_t length, std::int64_t replacement
             !LiesInFile(ToPosition(NamePointerFieldOffset(entry)), Int32Size, length))
             return false;
     }
-    const std::int64_t lengthByte = ToPosition(Sub32(Sub32(TempData, MapMagic), 1));
+    const std::int64_t lengthByte = ReplacementNamePosition();
     return LiesInFile(lengthByte, 1 + replacementSize, length);
 }
 

@@ -83,6 +83,9 @@ private:
     void WipeCString(std::int64_t position, std::int32_t cap);
     void RedirectName();
     void WriteReplacementName();
+    // Where the replacement's length byte goes: one byte before tag 0's name,
+    // the 1 taken off in 32 bits like the rest of the position.
+    std::int64_t ReplacementNamePosition() const;
 
     // The protection's own steps (mapengine/Protect.cpp).
     void ReadProtectionIndex(const MapEdition& edition);

@@ -52,9 +52,10 @@ int __wrap_fstat(int fd, struct stat* status) {
     return __real_fstat(fd, status);
 }
 
-// An fcntl command takes no argument, an int, or a pointer to a lock, an
-// owner or a hint. The argument is read as the type its caller passed and
-// passed on as that type; a command that takes none is passed on without one.
+// An fcntl command takes no argument, an int, or a pointer (to a lock, an
+// owner or a hint). A command that takes none is passed on without one; an
+// int is read as an int; a pointer, like any command newer than these lists,
+// is read as the C library's own fcntl reads it, a pointer-sized value.
 int __wrap_fcntl(int fd, int command, ...) {
     Count();
     va_list rest;
@@ -82,27 +83,7 @@ int __wrap_fcntl(int fd, int command, ...) {
     case F_ADD_SEALS:
         result = __real_fcntl(fd, command, va_arg(rest, int));
         break;
-    case F_GETLK:
-    case F_SETLK:
-    case F_SETLKW:
-    case F_OFD_GETLK:
-    case F_OFD_SETLK:
-    case F_OFD_SETLKW:
-        result = __real_fcntl(fd, command, va_arg(rest, struct flock*));
-        break;
-    case F_GETOWN_EX:
-    case F_SETOWN_EX:
-        result = __real_fcntl(fd, command, va_arg(rest, struct f_owner_ex*));
-        break;
-    case F_GET_RW_HINT:
-    case F_SET_RW_HINT:
-    case F_GET_FILE_RW_HINT:
-    case F_SET_FILE_RW_HINT:
-        result = __real_fcntl(fd, command, va_arg(rest, std::uint64_t*));
-        break;
     default:
-        // A command newer than this list: the argument is read as the C
-        // library's own fcntl reads it, a pointer-sized value.
         result = __real_fcntl(fd, command, va_arg(rest, void*));
         break;
     }
