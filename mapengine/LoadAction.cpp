@@ -44,14 +44,18 @@ void Tagshroud::Load_Action() {
 
     Control<fw::Listbox>("taglist")->DeleteAllRows();
 
-    for (const MapEdition* edition : RecognisedEditions) {
-        br->SetPosition(edition->Header.HeadMagicOffset);
-        if (br->Read(HeadMagicSize) == edition->Header.HeadMagic) {
-            (this->*edition->Load)();
-            return;
-        }
+    if (const MapEdition* edition = RecognisedEdition()) {
+        (this->*edition->Load)();
+        return;
     }
-
     fw::MsgBox(NotAMapMessage);
     Control<fw::PushButton>("Prot")->SetEnabled(false);
+}
+
+const MapEdition* Tagshroud::RecognisedEdition() {
+    for (const MapEdition* edition : RecognisedEditions) {
+        br->SetPosition(edition->Header.HeadMagicOffset);
+        if (br->Read(HeadMagicSize) == edition->Header.HeadMagic) return edition;
+    }
+    return nullptr;
 }

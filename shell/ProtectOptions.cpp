@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "framework/BinaryStream.h"
 #include "framework/Controls.h"
+#include "framework/Dialogs.h"
 #include "framework/PropertyList.h"
-#include "mapengine/MapFormat.h"
+#include "mapengine/MapEditions.h"
 #include "shell/Layouts.h"
 #include "shell/Tagshroud.h"
 
@@ -76,6 +76,11 @@ bool MainWindowHoldsMap() {
     return main->br && main->Control<fw::PushButton>("Prot")->Enabled();
 }
 
+// Another program wrote something else over the listed map in place: the
+// path still names the file, but the file is no map any more.
+constexpr const char* NoLongerAMapMessage =
+    "The file is no longer a Halo map: it was changed since it was loaded. Load it again.";
+
 }  // namespace
 
 ProtectOptions::ProtectOptions() : fw::Window(std::string(FrameworkClassName)) {}
@@ -100,19 +105,21 @@ void ProtectOptions::CreateControls0() {
 // The dialog has no menu handlers.
 void ProtectOptions::AddMenuHandlers(fw::Window& window) { (void)window; }
 
-// The edition is read from the file anew at every press; a map that is not of
-// the full edition has been accepted as a demo map by its load.
+// The edition is read from the file anew at every press, by its head
+// signatures as a load reads them: a file that carries neither is no longer
+// the map that was listed, and nothing is written to it.
 void ProtectOptions::PushButton1_Action() {
     if (!MainWindowHoldsMap()) {
         ::ProtectOptions()->Close();
         return;
     }
-    Tagshroud()->br->SetPosition(0);
-    const std::string signature = Tagshroud()->br->Read(HeadMagicSize);
-    if (signature == FullMapHeader.HeadMagic)
-        Tagshroud()->Full_Protect();
-    else
-        Tagshroud()->Demo_Protect();
+    const MapEdition* edition = Tagshroud()->RecognisedEdition();
+    if (!edition) {
+        fw::MsgBox(NoLongerAMapMessage);
+        ::ProtectOptions()->Close();
+        return;
+    }
+    (Tagshroud().get()->*edition->Protect)();
 }
 
 void ProtectOptions::PushButton2_Action() { ::ProtectOptions()->Close(); }

@@ -47,6 +47,10 @@ public:
     void Demo_Protect();
     void Full_Protect();
 
+    // The edition whose head signature the open stream carries, full edition
+    // first; nullptr for a file that carries neither.
+    const MapEdition* RecognisedEdition();
+
     // The map state, kept from one operation to the next.
     std::shared_ptr<fw::FolderItem> f;
     std::shared_ptr<fw::BinaryStream> br;

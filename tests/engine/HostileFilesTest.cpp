@@ -38,6 +38,7 @@ using testmaps::TempMap;
 
 const std::string Protected = "Map Protected!";
 const std::string Damaged = "This map's tag index is damaged; the map was not changed.";
+const std::string NoLongerAMap = "The file is no longer a Halo map: it was changed since it was loaded. Load it again.";
 const std::string UnexpectedError = "An unexpected error occurred: ";
 
 MapBuilder SmallMap() {
@@ -236,7 +237,7 @@ TEST_F(HostileFilesTest, MapShortenedBeforeProtectionIsNeverGrownBackNorReported
         std::string Message;
     };
     const Case cases[] = {
-        {"to nothing", 0, Damaged},
+        {"to nothing, so no signature is left", 0, NoLongerAMap},
         {"inside the header", 0x400, Damaged},
         {"inside the tag entries", builder.EntryOffset(1) + 8, Damaged},
         {"inside tag 0's name, so the replacement cannot fit", tag0Name + 4, Damaged},
@@ -254,7 +255,7 @@ TEST_F(HostileFilesTest, MapShortenedBeforeProtectionIsNeverGrownBackNorReported
         EXPECT_EQ(MessagesSince(before), std::vector<std::string>{c.Message});
         EXPECT_EQ(SizeOf(map.Path()), c.Size);
         const std::string after = map.Bytes();
-        if (c.Message == Damaged) {
+        if (c.Message != Protected) {
             EXPECT_EQ(after, original.substr(0, static_cast<std::size_t>(c.Size)));
             continue;
         }
@@ -264,27 +265,52 @@ TEST_F(HostileFilesTest, MapShortenedBeforeProtectionIsNeverGrownBackNorReported
     }
 }
 
-// The file at the listed map's path is no longer the one listed: a program
-// renamed another file over it, or deleted it. Nothing is written to the file
-// that was listed nor to the one now at the path, the user is told to load the
-// map again, and the dialog closes.
-TEST_F(HostileFilesTest, MapReplacedOrDeletedAfterListingIsNotWritten) {
+// Another program writes over a file in place, as a copy over it does: the
+// file keeps its inode, is cut to nothing and written again.
+void OverwriteInPlace(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The file at the listed map's path is no longer the map listed: a program
+// renamed another file over it, moved it aside for another, deleted it, or
+// wrote over it in place with something that is no map, or with a map whose
+// tag index now lies past its end. Nothing is written to the file that was
+// listed nor to the one now at the path, the user is told why, and the dialog
+// closes.
+TEST_F(HostileFilesTest, MapChangedAfterListingIsNotWritten) {
     const std::string original = SmallMap().Build();
     const std::string other = SmallMap().MapName("other").Build();
+    const std::string zeros(original.size(), '\0');
+    const std::string indexPastEnd = SmallMap().IndexOffsetField(static_cast<std::int32_t>(original.size())).Build();
     const std::string moved = "The map was moved, replaced or deleted since it was loaded; load it again.";
     struct Case {
         const char* What;
         std::function<void(const std::string&)> Change;
+        const std::string& Listed;  // the bytes the listed file holds afterwards
         const std::string* AtPath;  // the bytes then at the path; nullptr: no file
+        const std::string& Message;
+    };
+    const auto putAt = [](const std::string& bytes) {
+        return [&bytes](const std::string& path) {
+            TempMap download(bytes);
+            ASSERT_EQ(rename(download.Path().c_str(), path.c_str()), 0);
+        };
+    };
+    const auto overwriteWith = [](const std::string& bytes) {
+        return [&bytes](const std::string& path) { OverwriteInPlace(path, bytes); };
     };
     const Case cases[] = {
-        {"replaced by a rename",
+        {"replaced by a rename", putAt(other), original, &other, moved},
+        {"moved aside, another file put at its path",
          [&](const std::string& path) {
-             TempMap download(other);
-             ASSERT_EQ(rename(download.Path().c_str(), path.c_str()), 0);
+             ASSERT_EQ(rename(path.c_str(), (path + ".old").c_str()), 0);
+             putAt(other)(path);
          },
-         &other},
-        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, nullptr},
+         original, &other, moved},
+        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, original, nullptr, moved},
+        {"overwritten in place by zero bytes", overwriteWith(zeros), zeros, &zeros, NoLongerAMap},
+        {"rewritten in place with its index past the end", overwriteWith(indexPastEnd), indexPastEnd, &indexPastEnd,
+         Damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -296,16 +322,18 @@ TEST_F(HostileFilesTest, MapReplacedOrDeletedAfterListingIsNotWritten) {
         const std::size_t before = dialogs->Messages().size();
         Protect();
 
-        EXPECT_EQ(MessagesSince(before), std::vector<std::string>{moved});
+        EXPECT_EQ(MessagesSince(before), std::vector<std::string>{c.Message});
         EXPECT_EQ(fw::GetImplicitWindow(ProtectOptions::FrameworkClassName), nullptr);
         std::string listedBytes(original.size() + 1, '\0');
         listedBytes.resize(static_cast<std::size_t>(std::max<ssize_t>(
             pread(listed, listedBytes.data(), listedBytes.size(), 0), 0)));
         close(listed);
-        EXPECT_EQ(listedBytes, original);
+        EXPECT_EQ(listedBytes, c.Listed);
         if (c.AtPath) {
             EXPECT_EQ(map.Bytes(), *c.AtPath);
         }
+        std::error_code ignored;
+        fs::remove(map.Path() + ".old", ignored);
     }
 }
 
@@ -345,7 +373,7 @@ TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) 
         {"cut after tag 0's entry", 1, cutTo(builder.EntryOffset(1)), builder.EntryOffset(1), "would reach outside"},
         {"cut in the trailer", 1, cutTo(length - 32), length - 32, "changed the map's length"},
         {"written back at the same length", tag0Ends,
-         [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << original; },
+         [&](const std::string& path) { OverwriteInPlace(path, original); },
          length, "rewrote the map"},
         {"replaced by a rename", 1,
          [&](const std::string& path) {
