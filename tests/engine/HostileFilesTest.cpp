@@ -338,13 +338,16 @@ TEST_F(HostileFilesTest, MapChangedAfterListingIsNotWritten) {
 }
 
 // Another program changes the map while it is protected, inside one of the
-// protection's yields. Cut after tag 0's entry, the entries still to be
-// redirected lie past the new end and the stream refuses the write; cut only
-// in the trailer, past every write, nothing faults but the map is no longer
-// the file that was protected; written back at the same length (as a copy
-// over it does), it no longer holds what was written before; replaced by a
-// rename, the path names another file. Either way the error is reported,
-// "Map Protected!" is never shown, and the file is never grown back.
+// protection's yields. Cut after tag 0's entry once tag 0's turn has ended,
+// the entries still to be redirected lie past the new end and the stream
+// refuses the write; cut only in the trailer, past every write, nothing
+// faults but the map is no longer the file that was protected; written back at
+// the same length (as a copy over it does), it no longer holds what was
+// written before, be it one wiped byte that the replacement leaves uncovered
+// or one redirected name pointer; replaced by a rename, the path names another
+// file. Either way the error is reported, "Map Protected!" is never shown,
+// and the file is never grown back; what an error left behind does not spoil
+// the next protection.
 TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) {
     // Enough exempt entries between the first and the last tag that the last
     // one's entry lies a whole page past a cut after the first.
@@ -359,23 +362,38 @@ TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) 
     // once as it ends; its name then holds more zero bytes than the
     // replacement covers.
     const auto tag0Ends = static_cast<std::uint32_t>(firstName.size() + 2);
+    // Two protected tags whose names the replacement covers whole: once the
+    // second one's turn has ended (its yield 8), only its redirected name
+    // pointer tells the protection's writes from the map as it was.
+    const std::string covered =
+        MapBuilder(Edition::Full).Tag("weap", "ab").Tag("weap", "cd").Trailer(std::string(16, '\0')).Build();
+    const auto coveredSize = static_cast<std::int64_t>(covered.size());
+    const std::string fresh = SmallMap().Build();
     const auto cutTo = [](std::int64_t size) {
         return [size](const std::string& path) { EXPECT_EQ(truncate(path.c_str(), size), 0); };
     };
+    const auto writeBack = [](const std::string& bytes) {
+        return [&bytes](const std::string& path) { OverwriteInPlace(path, bytes); };
+    };
     struct Case {
         const char* What;
+        const std::string& Map;
+        std::string Text;  // the tag message typed
         std::uint32_t AtYield;
-        std::function<void(const std::string&)> Change;
-        std::int64_t Size;  // the file's length afterwards
-        const char* Reason;
+        std::function<void(const std::string&)> Change;  // none: nothing changes the map
+        std::int64_t Size;   // the file's length afterwards
+        const char* Reason;  // nullptr: the map is protected
     };
     const Case cases[] = {
-        {"cut after tag 0's entry", 1, cutTo(builder.EntryOffset(1)), builder.EntryOffset(1), "would reach outside"},
-        {"cut in the trailer", 1, cutTo(length - 32), length - 32, "changed the map's length"},
-        {"written back at the same length", tag0Ends,
-         [&](const std::string& path) { OverwriteInPlace(path, original); },
-         length, "rewrote the map"},
-        {"replaced by a rename", 1,
+        {"cut after tag 0's entry", original, "", tag0Ends, cutTo(builder.EntryOffset(1)), builder.EntryOffset(1),
+         "would reach outside"},
+        {"another map after that error", fresh, "", 0, {}, static_cast<std::int64_t>(fresh.size()), nullptr},
+        {"cut in the trailer", original, "", 1, cutTo(length - 32), length - 32, "changed the map's length"},
+        {"written back at the same length", original, "", tag0Ends, writeBack(original), length, "rewrote the map"},
+        {"written back, the message one byte shorter than tag 0's name", original,
+         std::string(firstName.size() - 1, 'm'), tag0Ends, writeBack(original), length, "rewrote the map"},
+        {"written back after the last redirect", covered, "", 8, writeBack(covered), coveredSize, "rewrote the map"},
+        {"replaced by a rename", original, "", 1,
          [&](const std::string& path) {
              TempMap copy(original);
              EXPECT_EQ(rename(copy.Path().c_str(), path.c_str()), 0);
@@ -384,20 +402,25 @@ TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        TempMap map(original);
+        TempMap map(c.Map);
         Choose(map);
         Prot()->Push();
         auto dialog = ProtectOptions();
+        dialog->Control<fw::EditField>("TagInPut")->SetText(c.Text);
         const std::size_t before = dialogs->Messages().size();
-        testsupport::RunAtYield(c.AtYield, [&] { c.Change(map.Path()); });
+        if (c.Change) testsupport::RunAtYield(c.AtYield, [&] { c.Change(map.Path()); });
         dialog->Control<fw::PushButton>("PushButton1")->Push();
         ProtectOptions()->Close();  // an error leaves it open
 
         const auto messages = MessagesSince(before);
         ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(SizeOf(map.Path()), c.Size);
+        if (!c.Reason) {
+            EXPECT_EQ(messages[0], Protected);
+            continue;
+        }
         EXPECT_EQ(messages[0].rfind(UnexpectedError, 0), 0u) << messages[0];
         EXPECT_NE(messages[0].find(c.Reason), std::string::npos) << messages[0];
-        EXPECT_EQ(SizeOf(map.Path()), c.Size);
     }
 }
 

@@ -62,10 +62,15 @@ void Wipe(std::string& bytes, const MapBuilder& builder, int tag, std::size_t ca
     PutInt32(bytes, builder.EntryOffset(tag) + NamePointerAt, Int32At(bytes, builder.EntryOffset(0) + NamePointerAt));
 }
 
-// A length byte just before tag 0's name, then the text over it.
+// A length byte just before the name at `name`, then the text over it.
+void PutReplacement(std::string& bytes, std::int64_t name, const std::string& text) {
+    bytes[At(name - 1)] = static_cast<char>(text.size());
+    bytes.replace(At(name), text.size(), text);
+}
+
+// The same over tag 0's name as the builder stores it.
 void PutReplacement(std::string& bytes, const MapBuilder& builder, const std::string& text) {
-    bytes[At(builder.NameOffset(0) - 1)] = static_cast<char>(text.size());
-    bytes.replace(At(builder.NameOffset(0)), text.size(), text);
+    PutReplacement(bytes, builder.NameOffset(0), text);
 }
 
 // Empty when the two files are equal, else where they first differ.
@@ -120,6 +125,9 @@ std::vector<DecisionRow> DecisionRows() {
         {"OtherClassFlag1", "weap", 1, other, 1000, 1000}, {"OtherClassWithMarker", "weap", 0, SoundMarker + other, 1000, 1000},
         {"ExemptClassFlag1", "cgat", 1, other, 0, 0},      {"ReversedGlobals", "matg", 0, other, 1000, 1000},
         {"ReversedSoundFlag1", "snd!", 1, other, 1000, 1000}, {"UpperCaseGlobals", "GTAM", 0, other, 1000, 1000},
+        {"GlobalsButTheLastByte", "gtaX", 0, other, 1000, 1000},
+        {"SoundUiButtons", "!dns", 0, NameOf(150, "sound\\sfx\\ui_buttons\\"), 100, 100},
+        {"SoundMarkerPastByte1000", "!dns", 0, NameOf(1001) + SoundMarker + "click", 0, 0},
     };
     for (const char* exempt : {"gtam", "aLeD", "cved", "tnof", " tmh", "luoS", "cgat", "rtsu", "gbuh"})
         rows.push_back({exempt[0] == ' ' ? "Exempt_tmh" : exempt, exempt, 0, other, 0, 0});
@@ -194,21 +202,30 @@ TEST_F(ProtectTest, WipesAtMostTheCapOfTheClass) {
     }
 }
 
-// Tag 0's old name "abcdef" is followed by tag 1's "next".
+// Tag 0's old name "abcdef" is followed by tag 1's "next". In the last row
+// tag 0's name pointer points two bytes into "next", so the length byte lies
+// inside tag 1's name, which is protected too.
 TEST_F(ProtectTest, ReplacementOverTag0sNameExemptOrProtected) {
-    struct Row { std::string Tag0Class, Text, ReadsAs; };
+    struct Row { std::string Tag0Class, Text, ReadsAs; bool Tag0InsideTag1 = false; };
     const Row rows[] = {{"gtam", "xy", "xycdef"}, {"gtam", "uvwxyz", "uvwxyz"}, {"gtam", "0123456789", "0123456789t"},
-                        {"weap", "xy", "xy"},     {"weap", "uvwxyz", "uvwxyz"}, {"weap", "0123456789", "0123456789t"}};
+                        {"weap", "xy", "xy"},     {"weap", "uvwxyz", "uvwxyz"}, {"weap", "0123456789", "0123456789t"},
+                        {"weap", "xy", "xy", true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.Tag0Class + " " + row.Text);
+        SCOPED_TRACE(row.Tag0Class + " " + row.Text + (row.Tag0InsideTag1 ? " inside tag 1's name" : ""));
         MapBuilder builder(Edition::Full);
-        builder.Tag(row.Tag0Class, "abcdef").Tag("tnof", "next").Trailer(std::string(16, '\0'));
+        builder.Tag(row.Tag0Class, "abcdef")
+            .Tag(row.Tag0InsideTag1 ? "weap" : "tnof", "next")
+            .Trailer(std::string(16, '\0'));
+        const std::int64_t tag0Name = row.Tag0InsideTag1 ? builder.NameOffset(1) + 2 : builder.NameOffset(0);
+        if (row.Tag0InsideTag1) builder.NamePointerField(0, static_cast<std::int32_t>(tag0Name) + builder.MapMagic());
         std::string expected = builder.Build();
         const std::string after = ProtectedBytes(builder, Edition::Full, row.Text);
-        if (row.Tag0Class == "weap") ZeroName(expected, builder.NameOffset(0), 1000);
-        PutReplacement(expected, builder, row.Text);
+        if (row.Tag0Class == "weap") ZeroName(expected, tag0Name, 1000);
+        if (row.Tag0InsideTag1) Wipe(expected, builder, 1, 1000);
+        PutReplacement(expected, tag0Name, row.Text);
         EXPECT_EQ(Difference(expected, after), "");
         EXPECT_EQ(Rows().at(0), row.ReadsAs);
+        EXPECT_EQ(dialogs->Messages().back(), Protected);
     }
 }
 

@@ -177,6 +177,41 @@ TEST(BinaryStreamRead, Int32FollowsByteOrderAndTakesZeroForMissingBytes) {
     }
 }
 
+// Of the file 61 62 00 00 00 63 00 00. A span of zero bytes is asked of
+// HoldsZeros as well as of Holds, and both give the same answer.
+struct HoldsCase {
+    std::int64_t position;
+    std::string bytes;
+    bool holds;
+};
+
+TEST(BinaryStreamRead, HoldsComparesEveryByteAskedForInsideTheFile) {
+    TempFile file(std::string("ab\0\0\0c\0\0", 8));
+    auto stream = OpenOrFail(file);
+    const HoldsCase cases[] = {
+        {0, "ab", true},
+        {0, "aX", false},
+        {0, std::string("ab\0\0\0c\0\0", 8), true},
+        {0, std::string("ab\0\0\0c\0X", 8), false},
+        {2, std::string(3, '\0'), true},
+        {2, std::string(4, '\0'), false},  // the last byte asked for is not zero
+        {6, std::string(2, '\0'), true},
+        {6, std::string(3, '\0'), false},  // the last byte asked for lies past the end
+        {-1, std::string("\0a", 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes at " + std::to_string(c.position));
+        const auto count = static_cast<std::int64_t>(c.bytes.size());
+        stream->SetPosition(c.position);
+        EXPECT_EQ(stream->Holds(c.bytes), c.holds);
+        EXPECT_EQ(stream->Position(), c.position + count);
+        if (c.bytes.find_first_not_of('\0') != std::string::npos) continue;
+        stream->SetPosition(c.position);
+        EXPECT_EQ(stream->HoldsZeros(count), c.holds);
+        EXPECT_EQ(stream->Position(), c.position + count);
+    }
+}
+
 TEST(BinaryStreamWrite, EveryWriteIsInTheFileAtOnce) {
     TempFile file(std::string(300, '\0'));
     auto stream = OpenOrFail(file);
@@ -315,6 +350,7 @@ struct UnseenCase {
     std::int64_t position;
     std::function<std::int64_t(BinaryStream&)> access;  // gives what was read
     std::int64_t advance;
+    std::int64_t cutTo = PageSize + 100;
 };
 
 TEST(BinaryStreamShortenedUnseen, EveryReadPastTheNewEndGivesNothing) {
@@ -323,18 +359,21 @@ TEST(BinaryStreamShortenedUnseen, EveryReadPastTheNewEndGivesNothing) {
         {"Read(1)", 3 * PageSize, [](BinaryStream& s) { return std::int64_t(s.Read(1).size()); }, 1},
         {"ReadInt8", 2 * PageSize, [](BinaryStream& s) { return std::int64_t(s.ReadInt8()); }, 1},
         {"ReadInt32", 2 * PageSize, [](BinaryStream& s) { return std::int64_t(s.ReadInt32()); }, 4},
+        // The fault falls on the new end itself, which is no byte of the file.
+        {"ReadInt8 at a new end on a page boundary", PageSize,
+         [](BinaryStream& s) { return std::int64_t(s.ReadInt8()); }, 1, PageSize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Shortened shortened;
+        Shortened shortened(c.cutTo);
         BinaryStream& stream = *shortened.stream;
         stream.SetPosition(c.position);
         EXPECT_EQ(c.access(stream), 0);
         EXPECT_EQ(stream.Position(), c.position + c.advance);
-        EXPECT_EQ(stream.Length(), PageSize + 100);
+        EXPECT_EQ(stream.Length(), c.cutTo);
         // Bytes still inside the file read as they stand.
-        stream.SetPosition(PageSize + 98);
-        EXPECT_EQ(stream.Read(4), shortened.original.substr(static_cast<std::size_t>(PageSize) + 98, 2));
+        stream.SetPosition(c.cutTo - 2);
+        EXPECT_EQ(stream.Read(4), shortened.original.substr(static_cast<std::size_t>(c.cutTo) - 2, 2));
     }
 }
 

@@ -101,15 +101,17 @@ TEST(Controls, ListRowsOfEveryHighByteComeBackExactly) {
                         {std::string("a\0b", 3), std::string("a\0b", 3)},
                         {"", ""},
                         {"weapons\\pistol", "weapons\\pistol"},
-                        {"\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e", "\uFEFFGr\u00FC\u00DFe"}};
+                        {"\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e", "\uFEFFGr\u00FC\u00DFe"},
+                        {"caf\xC3", Latin1ToUtf8("caf\xC3")}};
     for (const auto& row : rows) list->AddRow(row.bytes);
 
-    ASSERT_EQ(list->RowCount(), 5);
-    for (int i = 0; i < 5; ++i) {
+    const auto count = static_cast<std::int32_t>(std::size(rows));
+    ASSERT_EQ(list->RowCount(), count);
+    for (int i = 0; i < count; ++i) {
         EXPECT_EQ(list->RowText(i), rows[i].bytes) << i;
         EXPECT_EQ(sim::ShownRowText(*list, i), rows[i].shown) << i;
     }
-    EXPECT_EQ(list->RowText(5), "");
+    EXPECT_EQ(list->RowText(count), "");
     EXPECT_EQ(list->RowText(-1), "");
 
     list->DeleteAllRows();
