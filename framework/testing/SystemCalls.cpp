@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 // The linker routes each of these calls, made anywhere in the statically
 // linked code, to __wrap_<name> (--wrap in framework/CMakeLists.txt); the
@@ -52,10 +54,11 @@ int __wrap_fstat(int fd, struct stat* status) {
     return __real_fstat(fd, status);
 }
 
-// An fcntl command takes no argument, an int, or a pointer (to a lock, an
-// owner or a hint). A command that takes none is passed on without one; an
-// int is read as an int; a pointer, like any command newer than these lists,
-// is read as the C library's own fcntl reads it, a pointer-sized value.
+// Each fcntl command takes no argument, an int, or a pointer to a lock, an
+// owner or a hint, and its argument is read as that type, since reading a
+// variadic argument as another type is undefined. A command missing from
+// these lists stops the program with its number rather than having its
+// argument read as a guessed type: add it to the list it belongs to.
 int __wrap_fcntl(int fd, int command, ...) {
     Count();
     va_list rest;
@@ -83,9 +86,27 @@ int __wrap_fcntl(int fd, int command, ...) {
     case F_ADD_SEALS:
         result = __real_fcntl(fd, command, va_arg(rest, int));
         break;
-    default:
-        result = __real_fcntl(fd, command, va_arg(rest, void*));
+    case F_GETLK:
+    case F_SETLK:
+    case F_SETLKW:
+    case F_OFD_GETLK:
+    case F_OFD_SETLK:
+    case F_OFD_SETLKW:
+        result = __real_fcntl(fd, command, va_arg(rest, struct flock*));
         break;
+    case F_GETOWN_EX:
+    case F_SETOWN_EX:
+        result = __real_fcntl(fd, command, va_arg(rest, struct f_owner_ex*));
+        break;
+    case F_GET_RW_HINT:
+    case F_SET_RW_HINT:
+    case F_GET_FILE_RW_HINT:
+    case F_SET_FILE_RW_HINT:
+        result = __real_fcntl(fd, command, va_arg(rest, std::uint64_t*));
+        break;
+    default:
+        std::fprintf(stderr, "The fcntl wrapper of the test drivers does not know command %d.\n", command);
+        std::abort();
     }
     va_end(rest);
     return result;
