@@ -265,10 +265,21 @@ TEST_F(HostileFilesTest, MapShortenedBeforeProtectionIsNeverGrownBackNorReported
     }
 }
 
-// Another program writes over a file in place, as a copy over it does: the
-// file keeps its inode, is cut to nothing and written again.
-void OverwriteInPlace(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+// What another program does to the file at a path.
+using FileChange = std::function<void(const std::string&)>;
+
+// Writes `bytes` over the file in place, as a copy over it does: the file
+// keeps its inode, is cut to nothing and written again.
+FileChange OverwriteWith(const std::string& bytes) {
+    return [&bytes](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; };
+}
+
+// Renames a new file holding `bytes` over the path, as a download does.
+FileChange RenameOver(const std::string& bytes) {
+    return [&bytes](const std::string& path) {
+        TempMap download(bytes);
+        ASSERT_EQ(rename(download.Path().c_str(), path.c_str()), 0);
+    };
 }
 
 // The file at the listed map's path is no longer the map listed: a program
@@ -285,31 +296,22 @@ TEST_F(HostileFilesTest, MapChangedAfterListingIsNotWritten) {
     const std::string moved = "The map was moved, replaced or deleted since it was loaded; load it again.";
     struct Case {
         const char* What;
-        std::function<void(const std::string&)> Change;
+        FileChange Change;
         const std::string& Listed;  // the bytes the listed file holds afterwards
         const std::string* AtPath;  // the bytes then at the path; nullptr: no file
         const std::string& Message;
     };
-    const auto putAt = [](const std::string& bytes) {
-        return [&bytes](const std::string& path) {
-            TempMap download(bytes);
-            ASSERT_EQ(rename(download.Path().c_str(), path.c_str()), 0);
-        };
-    };
-    const auto overwriteWith = [](const std::string& bytes) {
-        return [&bytes](const std::string& path) { OverwriteInPlace(path, bytes); };
-    };
     const Case cases[] = {
-        {"replaced by a rename", putAt(other), original, &other, moved},
+        {"replaced by a rename", RenameOver(other), original, &other, moved},
         {"moved aside, another file put at its path",
          [&](const std::string& path) {
              ASSERT_EQ(rename(path.c_str(), (path + ".old").c_str()), 0);
-             putAt(other)(path);
+             RenameOver(other)(path);
          },
          original, &other, moved},
         {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, original, nullptr, moved},
-        {"overwritten in place by zero bytes", overwriteWith(zeros), zeros, &zeros, NoLongerAMap},
-        {"rewritten in place with its index past the end", overwriteWith(indexPastEnd), indexPastEnd, &indexPastEnd,
+        {"overwritten in place by zero bytes", OverwriteWith(zeros), zeros, &zeros, NoLongerAMap},
+        {"rewritten in place with its index past the end", OverwriteWith(indexPastEnd), indexPastEnd, &indexPastEnd,
          Damaged},
     };
     for (const auto& c : cases) {
@@ -372,15 +374,12 @@ TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) 
     const auto cutTo = [](std::int64_t size) {
         return [size](const std::string& path) { EXPECT_EQ(truncate(path.c_str(), size), 0); };
     };
-    const auto writeBack = [](const std::string& bytes) {
-        return [&bytes](const std::string& path) { OverwriteInPlace(path, bytes); };
-    };
     struct Case {
         const char* What;
         const std::string& Map;
         std::string Text;  // the tag message typed
         std::uint32_t AtYield;
-        std::function<void(const std::string&)> Change;  // none: nothing changes the map
+        FileChange Change;  // none: nothing changes the map
         std::int64_t Size;   // the file's length afterwards
         const char* Reason;  // nullptr: the map is protected
     };
@@ -389,16 +388,11 @@ TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) 
          "would reach outside"},
         {"another map after that error", fresh, "", 0, {}, static_cast<std::int64_t>(fresh.size()), nullptr},
         {"cut in the trailer", original, "", 1, cutTo(length - 32), length - 32, "changed the map's length"},
-        {"written back at the same length", original, "", tag0Ends, writeBack(original), length, "rewrote the map"},
+        {"written back at the same length", original, "", tag0Ends, OverwriteWith(original), length, "rewrote the map"},
         {"written back, the message one byte shorter than tag 0's name", original,
-         std::string(firstName.size() - 1, 'm'), tag0Ends, writeBack(original), length, "rewrote the map"},
-        {"written back after the last redirect", covered, "", 8, writeBack(covered), coveredSize, "rewrote the map"},
-        {"replaced by a rename", original, "", 1,
-         [&](const std::string& path) {
-             TempMap copy(original);
-             EXPECT_EQ(rename(copy.Path().c_str(), path.c_str()), 0);
-         },
-         length, "moved, replaced or deleted the map"},
+         std::string(firstName.size() - 1, 'm'), tag0Ends, OverwriteWith(original), length, "rewrote the map"},
+        {"written back after the last redirect", covered, "", 8, OverwriteWith(covered), coveredSize, "rewrote the map"},
+        {"replaced by a rename", original, "", 1, RenameOver(original), length, "moved, replaced or deleted the map"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
