@@ -391,7 +391,8 @@ TEST_F(HostileFilesTest, MapChangedDuringProtectionIsReportedAndNeverGrownBack) 
         {"written back at the same length", original, "", tag0Ends, OverwriteWith(original), length, "rewrote the map"},
         {"written back, the message one byte shorter than tag 0's name", original,
          std::string(firstName.size() - 1, 'm'), tag0Ends, OverwriteWith(original), length, "rewrote the map"},
-        {"written back after the last redirect", covered, "", 8, OverwriteWith(covered), coveredSize, "rewrote the map"},
+        {"written back after the last redirect", covered, "", 8, OverwriteWith(covered), coveredSize,
+         "rewrote the map"},
         {"replaced by a rename", original, "", 1, RenameOver(original), length, "moved, replaced or deleted the map"},
     };
     for (const auto& c : cases) {
